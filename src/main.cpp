@@ -1,3 +1,5 @@
 #include "app/program.h"
 
-int main(int argc, char *argv[]) { return bkp::app::runProgram(argc, argv); }
+int main(int argc, char *argv[]) {
+    return bkp::app::runProgram(argc, argv);
+}
