@@ -1,0 +1,163 @@
+// Uploads one 256 MiB file to a local pyftpdlib server with the upload's own
+// client, its whole progress display bound (status bar panels painted, tray hint,
+// balloon counter, pending events processed), and with `curl -T`, alternating,
+// in one run. Prints the throughput of each (median and best of the rounds) and
+// the time spent in the progress display.
+//
+//   bench_upload_ftp [rounds] [MiB]
+#include "db/datamodule.h"
+#include "db/query.h"
+#include "ftp/upload.h"
+#include "widgets/statusbar.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMainWindow>
+#include <QProcess>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace bkp;
+
+namespace {
+
+// The tray as the program drives it: a QSystemTrayIcon's tool tip and messages.
+class BenchTray : public TrayPort {
+public:
+    QString hint() const override { return m_icon.toolTip(); }
+    void setHint(const QString &hint) override { m_icon.setToolTip(hint.left(127)); }
+    void showBalloon(const QString &title, const QString &text, BalloonKind, int ms) override {
+        ++balloons;
+        m_icon.showMessage(title.left(63), text.left(255), QSystemTrayIcon::Information, ms);
+    }
+    int balloons = 0;
+
+private:
+    QSystemTrayIcon m_icon;
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double mibPerSecond(qint64 bytes, qint64 ns) {
+    return double(bytes) / (1024.0 * 1024.0) / (double(ns) / 1e9);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const qint64 size = qint64(argc > 2 ? std::max(1, atoi(argv[2])) : 256) * 1024 * 1024;
+
+    QTemporaryDir work;
+    const QString root = work.filePath(QStringLiteral("root"));
+    QDir().mkpath(root + QStringLiteral("/bench"));
+    const QString file = work.filePath(QStringLiteral("backup.rar"));
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly))
+            return 1;
+        QByteArray block(1024 * 1024, Qt::Uninitialized);
+        for (int i = 0; i < block.size(); ++i)
+            block[i] = char(i * 31 + i / 4093);
+        for (qint64 written = 0; written < size; written += block.size())
+            f.write(block.constData(), qMin<qint64>(block.size(), size - written));
+    }
+
+    QProcess server;
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(BKP_SOURCE_DIR "/tests/ftp/pyftpd.py"), root,
+                  QStringLiteral("bench"), QStringLiteral("bench")});
+    if (!server.waitForStarted(5000) || !server.waitForReadyRead(10000)) {
+        std::fprintf(stderr, "pyftpdlib did not start\n");
+        return 1;
+    }
+    const int port = server.readLine().trimmed().toInt();
+
+    // The main window's status bar, shown, with the program's four panels.
+    QMainWindow window;
+    auto *bar = new widgets::PanelStatusBar({250, 180, 180, 300});
+    window.setStatusBar(bar);
+    window.resize(1000, 200);
+    window.show();
+    BenchTray tray;
+    db::TDM dm;
+    db::Query jobs;
+    ftp::FtpUpload upload(dm, jobs, bar, &tray, nullptr);
+    // BENCH_REPAINT_MS=0 paints the bar on every event, for comparison.
+    if (qEnvironmentVariableIsSet("BENCH_REPAINT_MS"))
+        upload.setRepaintInterval(qEnvironmentVariableIntValue("BENCH_REPAINT_MS"));
+    qint64 events = 0;
+    auto progress = upload.IdFTP_Backup.onWork;
+    qint64 displayNs = 0;
+    upload.IdFTP_Backup.onWork = [&](qint64 n) {
+        ++events;
+        QElapsedTimer d;
+        d.start();
+        progress(n);
+        displayNs += d.nsecsElapsed();
+    };
+    ftp::FtpClient &client = upload.IdFTP_Backup;
+    client.setHost(QStringLiteral("127.0.0.1:%1").arg(port));
+    client.setUsername(QStringLiteral("bench"));
+    client.setPassword(QStringLiteral("bench"));
+    client.setPassive(true);
+
+    std::vector<double> ours, curl;
+    for (int i = 0; i < rounds; ++i) {
+        QFile::remove(root + QStringLiteral("/bench/ours.tmp"));
+        QFile::remove(root + QStringLiteral("/bench/curl.tmp"));
+        events = 0;
+        displayNs = 0;
+        QElapsedTimer t;
+        t.start();
+        try {
+            client.connectToServer();
+            client.changeDir(QStringLiteral("bench"));
+            client.put(file, QStringLiteral("ours.tmp"));
+            client.disconnect();
+        } catch (const ftp::FtpError &e) {
+            std::fprintf(stderr, "upload failed: %s\n", qPrintable(e.message()));
+            return 1;
+        }
+        ours.push_back(mibPerSecond(size, t.nsecsElapsed()));
+        if (QFileInfo(root + QStringLiteral("/bench/ours.tmp")).size() != size) {
+            std::fprintf(stderr, "server got a different size\n");
+            return 1;
+        }
+
+        QProcess c;
+        t.start();
+        c.start(QStringLiteral("curl"),
+                {QStringLiteral("-s"), QStringLiteral("-S"), QStringLiteral("-T"), file,
+                 QStringLiteral("ftp://bench:bench@127.0.0.1:%1/bench/curl.tmp").arg(port)});
+        c.waitForFinished(-1);
+        if (c.exitCode() != 0) {
+            std::fprintf(stderr, "curl failed: %s\n", c.readAllStandardError().constData());
+            return 1;
+        }
+        curl.push_back(mibPerSecond(size, t.nsecsElapsed()));
+        std::printf("round %d: client %.0f MiB/s (%lld work events, %.0f ms in the progress "
+                    "display), curl %.0f MiB/s\n",
+                    i + 1, ours.back(), events, displayNs / 1e6, curl.back());
+    }
+    std::printf("upload of %lld MiB, %d rounds: client median %.0f MiB/s best %.0f; curl -T "
+                "median %.0f MiB/s best %.0f\n",
+                size / (1024 * 1024), rounds, median(ours),
+                *std::max_element(ours.begin(), ours.end()), median(curl),
+                *std::max_element(curl.begin(), curl.end()));
+    server.terminate();
+    server.waitForFinished(5000);
+    return 0;
+}
