@@ -1,7 +1,12 @@
 // Uploads one 256 MiB file to a local pyftpdlib server with the upload's own
 // client, its whole progress display bound (status bar panels painted, the
 // program's own tray icon shown with its hint and balloons, pending events
-// processed), and with `curl -T`, alternating, in one run. Prints the throughput of
+// processed), and with `curl -T`, alternating, in one run; then the same over
+// explicit FTP over TLS (an "ftpes://" host, the server's self-signed certificate
+// trusted by its fingerprint in a settings file) against `curl --ssl-reqd -T` to
+// the same TLS server: vsftpd with ssl_enable (it needs root). pyftpdlib's TLS
+// handler cannot serve curl, which starts the data connection's handshake before
+// the server has taken STOR. Prints the throughput of
 // each (median and best of the rounds), the time spent in the progress display and
 // whether the tray icon was really shown: run it offscreen and on a display with a
 // tray host (bench/upload_ftp_tray.sh does both).
@@ -9,8 +14,11 @@
 //   bench_upload_ftp [rounds] [MiB]
 #include "app/tray.h"
 #include "db/query.h"
+#include "ftp/tlstrust.h"
 #include "ftp/upload.h"
 #include "jobdb/datamodule.h"
+#include "platform/inifile.h"
+#include "support/ftpservers.h"
 #include "widgets/statusbar.h"
 
 #include <QApplication>
@@ -19,10 +27,14 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QProcess>
+#include <QSslCertificate>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace bkp;
@@ -82,16 +94,61 @@ int main(int argc, char **argv) {
             f.write(block.constData(), qMin<qint64>(block.size(), size - written));
     }
 
+    // The TLS server's certificate, for 127.0.0.1, made here by openssl.
+    const QString pem = work.filePath(QStringLiteral("server.pem"));
+    const QString key = work.filePath(QStringLiteral("server.key"));
+    {
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                       QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                       QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                       QStringLiteral("-keyout"), key, QStringLiteral("-out"), pem,
+                       QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                       QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                       QStringLiteral("subjectAltName=IP:127.0.0.1")});
+        if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
+            std::fprintf(stderr, "openssl failed\n");
+            return 1;
+        }
+    }
+    const QString settings = work.filePath(QStringLiteral("bench.Ini"));
+    platform::IniFile(settings).writeString(
+        QStringLiteral("FTP"), QLatin1String(ftp::TlsFingerprintsKey),
+        ftp::FingerprintOf(QSslCertificate::fromPath(pem).value(0)));
+    ftp::setTlsSettingsFile(settings);
+
+    auto startServer = [&](QProcess &server, const QStringList &options) {
+        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server.start(QStringLiteral("/usr/bin/python3"),
+                     QStringList{QStringLiteral(BKP_SOURCE_DIR "/tests/ftp/pyftpd.py"), root,
+                                 QStringLiteral("bench"), QStringLiteral("bench")} +
+                         options);
+        if (!server.waitForStarted(5000) || !server.waitForReadyRead(10000))
+            return 0;
+        return server.readLine().trimmed().toInt();
+    };
     QProcess server;
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(BKP_SOURCE_DIR "/tests/ftp/pyftpd.py"), root,
-                  QStringLiteral("bench"), QStringLiteral("bench")});
-    if (!server.waitForStarted(5000) || !server.waitForReadyRead(10000)) {
+    const int port = startServer(server, {});
+    if (port <= 0) {
         std::fprintf(stderr, "pyftpdlib did not start\n");
         return 1;
     }
-    const int port = server.readLine().trimmed().toInt();
+    // vsftpd serves anonymous users a folder of its own user below a root it
+    // cannot write.
+    const QString tlsRoot = work.filePath(QStringLiteral("tlsroot"));
+    QDir().mkpath(tlsRoot + QStringLiteral("/bench"));
+    test::FtpServerProcess tlsServer;
+    const passwd *ftpUser = ::getpwnam("ftp");
+    if (test::canRunVsftpd() && ftpUser) {
+        ::chmod(QFile::encodeName(tlsRoot).constData(), 0555);
+        if (::chown(QFile::encodeName(tlsRoot + QStringLiteral("/bench")).constData(),
+                    ftpUser->pw_uid, ftpUser->pw_gid) != 0 ||
+            !tlsServer.startVsftpd(tlsRoot, pem, key)) {
+            std::fprintf(stderr, "vsftpd did not start: %s\n", qPrintable(tlsServer.error()));
+            return 1;
+        }
+    }
 
     // The main window's status bar, shown, with the program's four panels.
     QMainWindow window;
@@ -130,57 +187,77 @@ int main(int argc, char **argv) {
         displayNs += d.nsecsElapsed();
     };
     ftp::FtpClient &client = upload.IdFTP_Backup;
-    client.setHost(QStringLiteral("127.0.0.1:%1").arg(port));
     client.setUsername(QStringLiteral("bench"));
     client.setPassword(QStringLiteral("bench"));
     client.setPassive(true);
 
-    std::vector<double> ours, curl;
-    for (int i = 0; i < rounds; ++i) {
-        QFile::remove(root + QStringLiteral("/bench/ours.tmp"));
-        QFile::remove(root + QStringLiteral("/bench/curl.tmp"));
-        events = 0;
-        displayNs = 0;
-        tray.hints = tray.balloons = 0;
-        QElapsedTimer t;
-        t.start();
-        try {
-            client.connectToServer();
-            client.changeDir(QStringLiteral("bench"));
-            client.put(file, QStringLiteral("ours.tmp"));
-            client.disconnect();
-        } catch (const ftp::FtpError &e) {
-            std::fprintf(stderr, "upload failed: %s\n", qPrintable(e.message()));
-            return 1;
-        }
-        ours.push_back(mibPerSecond(size, t.nsecsElapsed()));
-        if (QFileInfo(root + QStringLiteral("/bench/ours.tmp")).size() != size) {
-            std::fprintf(stderr, "server got a different size\n");
-            return 1;
-        }
+    // One run of `rounds`: the client to `host`, then curl with `curlArgs` to `url`.
+    auto run = [&](const char *what, const QString &served, const QString &host, const QString &url,
+                   const QStringList &curlArgs) {
+        client.setHost(host);
+        std::vector<double> ours, curl;
+        for (int i = 0; i < rounds; ++i) {
+            QFile::remove(served + QStringLiteral("/bench/ours.tmp"));
+            QFile::remove(served + QStringLiteral("/bench/curl.tmp"));
+            events = 0;
+            displayNs = 0;
+            tray.hints = tray.balloons = 0;
+            QElapsedTimer t;
+            t.start();
+            try {
+                client.connectToServer();
+                client.changeDir(QStringLiteral("bench"));
+                client.put(file, QStringLiteral("ours.tmp"));
+                client.disconnect();
+            } catch (const ftp::FtpError &e) {
+                std::fprintf(stderr, "upload failed: %s\n", qPrintable(e.message()));
+                return false;
+            }
+            ours.push_back(mibPerSecond(size, t.nsecsElapsed()));
+            if (QFileInfo(served + QStringLiteral("/bench/ours.tmp")).size() != size) {
+                std::fprintf(stderr, "server got a different size\n");
+                return false;
+            }
 
-        QProcess c;
-        t.start();
-        c.start(QStringLiteral("curl"),
-                {QStringLiteral("-s"), QStringLiteral("-S"), QStringLiteral("-T"), file,
-                 QStringLiteral("ftp://bench:bench@127.0.0.1:%1/bench/curl.tmp").arg(port)});
-        c.waitForFinished(-1);
-        if (c.exitCode() != 0) {
-            std::fprintf(stderr, "curl failed: %s\n", c.readAllStandardError().constData());
-            return 1;
+            QProcess c;
+            t.start();
+            c.start(QStringLiteral("curl"),
+                    QStringList{QStringLiteral("-s"), QStringLiteral("-S")} + curlArgs +
+                        QStringList{QStringLiteral("-T"), file, url});
+            c.waitForFinished(-1);
+            if (c.exitCode() != 0) {
+                std::fprintf(stderr, "curl failed: %s\n", c.readAllStandardError().constData());
+                return false;
+            }
+            curl.push_back(mibPerSecond(size, t.nsecsElapsed()));
+            if (QFileInfo(served + QStringLiteral("/bench/curl.tmp")).size() != size) {
+                std::fprintf(stderr, "server got a different size from curl\n");
+                return false;
+            }
+            std::printf("%s round %d: client %.0f MiB/s (%lld work events, %d hints and %d "
+                        "balloons asked for, %.0f ms in the progress display), curl %.0f MiB/s\n",
+                        what, i + 1, ours.back(), events, tray.hints, tray.balloons,
+                        displayNs / 1e6, curl.back());
         }
-        curl.push_back(mibPerSecond(size, t.nsecsElapsed()));
-        std::printf("round %d: client %.0f MiB/s (%lld work events, %d hints and %d balloons "
-                    "asked for, %.0f ms in the progress display), curl %.0f MiB/s\n",
-                    i + 1, ours.back(), events, tray.hints, tray.balloons, displayNs / 1e6,
-                    curl.back());
+        std::printf("%s upload of %lld MiB, %d rounds: client median %.0f MiB/s best %.0f; "
+                    "curl median %.0f MiB/s best %.0f\n",
+                    what, size / (1024 * 1024), rounds, median(ours),
+                    *std::max_element(ours.begin(), ours.end()), median(curl),
+                    *std::max_element(curl.begin(), curl.end()));
+        return true;
+    };
+    bool ok = run("plain FTP, pyftpdlib (curl -T)", root, QStringLiteral("127.0.0.1:%1").arg(port),
+                  QStringLiteral("ftp://bench:bench@127.0.0.1:%1/bench/curl.tmp").arg(port), {});
+    if (tlsServer.port() <= 0) {
+        std::printf("FTP over TLS: not run, vsftpd needs root and its ftp user\n");
+    } else {
+        client.setUsername(QStringLiteral("anonymous"));
+        ok = ok && run("FTP over TLS, vsftpd (curl --ssl-reqd -T)", tlsRoot,
+                       QStringLiteral("ftpes://") + tlsServer.host(),
+                       QStringLiteral("ftp://anonymous:x@%1/bench/curl.tmp").arg(tlsServer.host()),
+                       {QStringLiteral("--ssl-reqd"), QStringLiteral("--cacert"), pem});
     }
-    std::printf("upload of %lld MiB, %d rounds: client median %.0f MiB/s best %.0f; curl -T "
-                "median %.0f MiB/s best %.0f\n",
-                size / (1024 * 1024), rounds, median(ours),
-                *std::max_element(ours.begin(), ours.end()), median(curl),
-                *std::max_element(curl.begin(), curl.end()));
     server.terminate();
     server.waitForFinished(5000);
-    return 0;
+    return ok ? 0 : 1;
 }
